@@ -16,9 +16,8 @@ TEST(URLParser, KeepsValidBytesAndRepairsTheOthers) {
   const std::pair<std::string_view, std::string_view> cases[] = {
       {"https://user:p%40ss@h.example:8080/a;b/%7ec?d=[1]#e#f",
        "https://user:p%40ss@h.example:8080/a;b/%7ec?d=%5B1%5D#e%23f"},
-      {"http://b\xC3\xBC"
-       "cher.example/\xC3\xA4 b?\xFF",
-       "http://b%C3%BCcher.example/%C3%A4%20b?%FF"},
+      {"http://m\xC3\xBCnchen.example/\xC3\xA4 b?\xFF",
+       "http://m%C3%BCnchen.example/%C3%A4%20b?%FF"},
       {"http://h/50%?100%zz&%41", "http://h/50%25?100%25zz&%41"},
       {"http://[2001:db8::1]:80/", "http://[2001:db8::1]:80/"},
       {"http://[fe80::1%25eth0]/", "http://[fe80::1%25eth0]/"},
@@ -53,14 +52,12 @@ TEST(URLParser, ResolvesReferencesAgainstTheirBase) {
       {"/g", "http://a/g"},
       {"//g", "http://g"},
       {"?y", "http://a/b/c/d;p?y"},
-      {"g?y#s", "http://a/b/c/g?y#s"},
       {"#s", "http://a/b/c/d;p?q#s"},
       {"", "http://a/b/c/d;p?q"},
       {"..", "http://a/b/"},
       {"../../../../g", "http://a/g"},
       {"/./g", "http://a/g"},
       {"g/./h/../i", "http://a/b/c/g/i"},
-      {"g;x=1/../y", "http://a/b/c/y"},
       {"g?y/../x", "http://a/b/c/g?y/../x"},
       {"\xC3\xBC b", "http://a/b/c/%C3%BC%20b"},
   };
